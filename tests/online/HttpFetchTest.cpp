@@ -112,3 +112,51 @@ TEST(HttpFetch, ThroughAProxyTheRequestLineCarriesTheWholeAddress) {
     EXPECT_TRUE(proxy.requests().front().starts_with(
         "GET http://score.example:8080/cgi-bin/bloomzap.cgi?name=A%20b HTTP/1.0\r\n"));
 }
+
+TEST(HttpFetch, ProxyCredentialsGoAlongAndWhatCannotBeSentSafelyIsNotSent) {
+    ScriptedHttpServer proxy(httpReply("via proxy"));
+    NeverStop control;
+    FetchInput input;
+    input.url = "http://score.example/x";
+    const std::string withUser =
+        "http://ann%40home:p%3Aw@127.0.0.1:" + std::to_string(proxy.port()) + "/";
+    const FetchOutcome outcome = fetch(input, control, environment({{"http_proxy", withUser}}));
+    EXPECT_TRUE(outcome.success);
+    ASSERT_EQ(proxy.requestCount(), 1u);
+    // "ann@home:p:w" in Base64.
+    EXPECT_NE(proxy.requests().front().find("\r\nProxy-Authorization: Basic YW5uQGhvbWU6cDp3\r\n"),
+              std::string::npos);
+
+    // A proxy of another kind is not gone round, a header value cannot add a line of its own, and
+    // a host must be a name or an address: each fails before anything is sent.
+    ScriptedHttpServer server(httpReply("reached"));
+    const std::string there = server.url("/x");
+    struct Case {
+        const char* name;
+        FetchInput input;
+        std::map<std::string, std::string> env;
+    };
+    FetchInput injected;
+    injected.url = there;
+    injected.referer = "http://r/\r\nX-Injected: yes";
+    FetchInput agent;
+    agent.url = there;
+    agent.agent = std::string("Bloomzap\0X", 10);
+    FetchInput badHost;
+    badHost.url = "http://127.0.0.1\r\nX: y:" + std::to_string(server.port()) + "/x";
+    FetchInput plain;
+    plain.url = there;
+    const Case cases[] = {
+        {"socks proxy",
+         plain,
+         {{"http_proxy", "socks5://127.0.0.1:" + std::to_string(server.port())}}},
+        {"line end in a header", injected, {}},
+        {"NUL in a header", agent, {}},
+        {"line end in the host", badHost, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(fetch(c.input, control, environment(c.env)).success);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
